@@ -21,6 +21,9 @@ struct CurlRun {
     // Transfers whose time_pretransfer was above half a second: curl 7.88 now and then
     // waits a whole second of its own before it connects a data connection.
     int stalls = 0;
+    // afterLogonSeconds as it would have been without them: the transfers after the first
+    // counted at the mean time_total of those that did not stall.
+    double unstalledSeconds = 0;
 };
 
 // ftp://user:password@host:port/path, the user and password percent-encoded.
