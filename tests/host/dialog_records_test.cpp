@@ -1,6 +1,7 @@
 // Every dialog of the module as a person finds it before answering: one logon that meets
-// each prompt (user name, password, account), the remote-system question and the file
-// type question on the scripted server, and the protocol window, recorded by ftpsh
+// each prompt (user name, password, account), the remote-system question, the protocol
+// window, the file type question, the transfer options with a refused structure (whose
+// message box only Windows has as a window) and the status, recorded by ftpsh
 // --screenshots. Each record (title, controls with id, kind, text and state) must equal the
 // one in tests/wine/dialogs/, on Linux through the POSIX stand-in and, under Wine, through
 // the real Windows controls, so that the stand-in shows what Windows shows. Under Wine the
@@ -24,9 +25,15 @@ using ftpsh_test::Outcome;
 using tvtest::ReadFile;
 using tvtest::ScriptedServer;
 
-// The dialogs in the order the scenario meets them.
-const std::vector<std::string> kDialogs = {"FTP_UN_DLG", "USER_PASSWORD", "FTP_CD_DLG",
-                                           "AUTODETECT_DLG", "PROTOCOL_WINDOW", "FTP_FILETYPE_DLG"};
+// The dialogs in the order the scenario meets them; the message box is a window on Windows
+// only (the POSIX platform hands its text to ftpsh).
+std::vector<std::string> Dialogs(bool windows) {
+    std::vector<std::string> dialogs = {"FTP_UN_DLG",     "USER_PASSWORD",   "FTP_CD_DLG",
+                                        "AUTODETECT_DLG", "PROTOCOL_WINDOW", "FTP_FILETYPE_DLG",
+                                        "FTP_STATUS_DLG", "FTP_OPTIONS_DLG"};
+    if (windows) dialogs.push_back("MESSAGEBOX");
+    return dialogs;
+}
 
 // The server refuses the first user name and the first password and asks for an account
 // that it refuses too; SYST tells nothing; the file has no line end and no binary byte in
@@ -50,6 +57,9 @@ void PlayEveryDialog(ScriptedServer& server) {
         .ExpectLineStartingWith("PORT ").Reply("200 ok\r\n")
         .Expect("RETR line.txt\r\n").ConnectToPort().Reply("150 Opening\r\n")
         .DataSend("a single line without its end").DataClose().Reply("226 Done\r\n")
+        .Expect("PWD\r\n").Reply("257 \"/\" is the current directory\r\n")
+        .Expect("TYPE I\r\n").Reply("200 Type set\r\n")
+        .Expect("STRU R\r\n").Reply("504 Structure not implemented\r\n")
         .Expect("QUIT\r\n").Reply("221 Goodbye\r\n");
     server.Start();
 }
@@ -59,12 +69,13 @@ std::string Script(const ScriptedServer& server, const std::string& localFolder)
            "answer FTP_CD_DLG 500=acc OK; answer AUTODETECT_DLG 808=UNIX OK; "
            "answer FTP_FILETYPE_DLG Binary Transfer; "
            "open ftp://nobody:wrong@127.0.0.1:" + std::to_string(server.Port()) +
-           "; protocol on; quote NOOP; protocol off; lcd " + localFolder + "; get line.txt";
+           "; protocol on; quote NOOP; protocol off; lcd " + localFolder + "; get line.txt; "
+           "status; answer FTP_OPTIONS_DLG 407=off 401=on 404=on OK; options";
 }
 
-void ExpectRecords(const Outcome& outcome, const std::string& folder) {
+void ExpectRecords(const Outcome& outcome, const std::string& folder, bool windows) {
     int number = 0;
-    for (const std::string& name : kDialogs) {
+    for (const std::string& name : Dialogs(windows)) {
         ++number;
         const std::string prefix = (number < 10 ? "0" : "") + std::to_string(number) + "-";
         const std::string expected =
@@ -79,10 +90,10 @@ TEST(FtpshDialogs, EachDialogShowsTheControlsOfItsTemplate) {
     PlayEveryDialog(server);
     tvtest::TempFolder records, local;
     Outcome outcome = ftpsh_test::RunFtpsh(
-        {"--screenshots", records.path(), "-c", Script(server, local.path())});
+        {"--batch", "--screenshots", records.path(), "-c", Script(server, local.path())});
     EXPECT_EQ(server.Finish(), "");
-    EXPECT_EQ(outcome.exitCode, 0) << Describe(outcome);
-    ExpectRecords(outcome, records.path());
+    EXPECT_EQ(outcome.exitCode, 1) << Describe(outcome);  // the refused structure
+    ExpectRecords(outcome, records.path(), false);
 }
 
 // The same under Wine, with the x86_64 or the i686 ftpsh.exe that TVFTP_WINE_FTPSH names.
@@ -94,11 +105,11 @@ TEST(FtpshDialogsUnderWine, EachDialogShowsTheControlsOfItsTemplate) {
     PlayEveryDialog(server);
     tvtest::TempFolder records, local;
     Outcome outcome = ftpsh_test::RunFtpshUnderWine(
-        program, {"--screenshots", "Z:" + records.path(), "-c",
+        program, {"--batch", "--screenshots", "Z:" + records.path(), "-c",
                   Script(server, "Z:" + local.path())});
     EXPECT_EQ(server.Finish(), "");
-    EXPECT_EQ(outcome.exitCode, 0) << Describe(outcome);
-    ExpectRecords(outcome, records.path());
+    EXPECT_EQ(outcome.exitCode, 1) << Describe(outcome);  // the refused structure
+    ExpectRecords(outcome, records.path(), true);
     if (const char* keep = std::getenv("TVFTP_DIALOG_PICTURES")) {
         for (const auto& entry : std::filesystem::directory_iterator(records.path())) {
             if (entry.path().extension() == ".bmp")
