@@ -96,6 +96,10 @@ TEST(FtpshFailures, MistakesInTheUsersInputAreRefusedBeforeAnythingIsSent) {
         {{"-c", "list"}, 1, "unknown command \"list\""},
         {{"-c", "open ftp://bob@host:99999"}, 1, "open: bad port \"99999\""},
         {{"-c", "open ftp://bob@host:0"}, 1, "open: bad port \"0\""},
+        // Loopback addresses, so that a port or user part read wrongly connects nowhere else.
+        {{"-c", "open ftp://bob@127.0.0.1:65536"}, 1, "open: bad port \"65536\""},
+        // The last '@' ends the user part: "p@s/x" is the password, not part of the server.
+        {{"-c", "open ftp://bob:p@s/x@127.0.0.1:0"}, 1, "open: bad port \"0\""},
         {{"-c", "open http://host"}, 1, "open: only ftp:// addresses can be opened"},
         {{"-c", "open ftp://bob%4@host"}, 1, "open: bad %-escape in the user name"},
         {{"-c", "open ftp://bob:a%0Db@host"}, 1, "open: the password holds a NUL, CR or LF"},
