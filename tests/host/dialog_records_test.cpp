@@ -16,7 +16,6 @@
 
 #include "tests/host/ftpsh_process.h"
 #include "tests/support/scripted_server.h"
-#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -25,20 +24,12 @@ using ftpsh_test::Outcome;
 using tvtest::ReadFile;
 using tvtest::ScriptedServer;
 
-// The dialogs in the order the scenario meets them; the message box is a window on Windows
-// only (the POSIX platform hands its text to ftpsh).
-std::vector<std::string> Dialogs(bool windows) {
-    std::vector<std::string> dialogs = {"FTP_UN_DLG",     "USER_PASSWORD",   "FTP_CD_DLG",
-                                        "AUTODETECT_DLG", "PROTOCOL_WINDOW", "FTP_FILETYPE_DLG",
-                                        "FTP_STATUS_DLG", "FTP_OPTIONS_DLG"};
-    if (windows) dialogs.push_back("MESSAGEBOX");
-    return dialogs;
-}
-
 // The server refuses the first user name and the first password and asks for an account
 // that it refuses too; SYST tells nothing; the file has no line end and no binary byte in
-// it, so the module asks what it is.
-void PlayEveryDialog(ScriptedServer& server) {
+// it, so the module asks what it is. ftpsh, or ftpsh.exe under Wine, records each dialog in
+// `records`; they must be those of tests/wine/dialogs, in the order the scenario meets them.
+void PlayEveryDialog(bool windows, const std::string& records) {
+    ScriptedServer server;
     server.Reply("220 scripted ready\r\n")
         .Expect("USER nobody\r\n").Reply("530 Unknown user\r\n")
         .Expect("USER u\r\n").Reply("331 Password required\r\n")
@@ -62,54 +53,44 @@ void PlayEveryDialog(ScriptedServer& server) {
         .Expect("STRU R\r\n").Reply("504 Structure not implemented\r\n")
         .Expect("QUIT\r\n").Reply("221 Goodbye\r\n");
     server.Start();
-}
-
-std::string Script(const ScriptedServer& server, const std::string& localFolder) {
-    return "answer FTP_UN_DLG 501=u OK; answer USER_PASSWORD 500=pw OK; "
-           "answer FTP_CD_DLG 500=acc OK; answer AUTODETECT_DLG 808=UNIX OK; "
-           "answer FTP_FILETYPE_DLG Binary Transfer; "
-           "open ftp://nobody:wrong@127.0.0.1:" + std::to_string(server.Port()) +
-           "; protocol on; quote NOOP; protocol off; lcd " + localFolder + "; get line.txt; "
-           "status; answer FTP_OPTIONS_DLG 407=off 401=on 404=on OK; options";
-}
-
-void ExpectRecords(const Outcome& outcome, const std::string& folder, bool windows) {
-    int number = 0;
-    for (const std::string& name : Dialogs(windows)) {
-        ++number;
-        const std::string prefix = (number < 10 ? "0" : "") + std::to_string(number) + "-";
-        const std::string expected =
-            ReadFile(std::string(FTPSH_DIALOG_RECORDS) + "/" + name + ".txt");
-        EXPECT_EQ(ReadFile(folder + "/" + prefix + name + ".txt"), expected)
-            << name << "\n" << Describe(outcome);
+    tvtest::TempFolder local;
+    const std::string drive = windows ? "Z:" : "";
+    const std::vector<std::string> arguments = {
+        "--batch", "--screenshots", drive + records, "-c",
+        "answer FTP_UN_DLG 501=u OK; answer USER_PASSWORD 500=pw OK; "
+        "answer FTP_CD_DLG 500=acc OK; answer AUTODETECT_DLG 808=UNIX OK; "
+        "answer FTP_FILETYPE_DLG Binary Transfer; open ftp://nobody:wrong@127.0.0.1:" +
+            std::to_string(server.Port()) + "; protocol on; quote NOOP; protocol off; lcd " +
+            drive + local.path() + "; get line.txt; status; "
+            "answer FTP_OPTIONS_DLG 407=off 401=on 404=on OK; options"};
+    Outcome outcome =
+        windows ? ftpsh_test::RunFtpshUnderWine(arguments) : ftpsh_test::RunFtpsh(arguments);
+    EXPECT_EQ(server.Finish(), "");
+    EXPECT_EQ(outcome.exitCode, 1) << Describe(outcome);  // the refused structure
+    // The message box is a window on Windows only (the POSIX platform hands its text to
+    // ftpsh).
+    std::vector<std::string> dialogs = {"FTP_UN_DLG",     "USER_PASSWORD",   "FTP_CD_DLG",
+                                        "AUTODETECT_DLG", "PROTOCOL_WINDOW", "FTP_FILETYPE_DLG",
+                                        "FTP_STATUS_DLG", "FTP_OPTIONS_DLG"};
+    if (windows) dialogs.push_back("MESSAGEBOX");
+    for (size_t i = 0; i < dialogs.size(); ++i) {
+        const std::string record = "/0" + std::to_string(i + 1) + "-" + dialogs[i] + ".txt";
+        EXPECT_EQ(ReadFile(records + record),
+                  ReadFile(std::string(FTPSH_DIALOG_RECORDS) + "/" + dialogs[i] + ".txt"))
+            << dialogs[i] << "\n" << Describe(outcome);
     }
 }
 
 TEST(FtpshDialogs, EachDialogShowsTheControlsOfItsTemplate) {
-    ScriptedServer server;
-    PlayEveryDialog(server);
-    tvtest::TempFolder records, local;
-    Outcome outcome = ftpsh_test::RunFtpsh(
-        {"--batch", "--screenshots", records.path(), "-c", Script(server, local.path())});
-    EXPECT_EQ(server.Finish(), "");
-    EXPECT_EQ(outcome.exitCode, 1) << Describe(outcome);  // the refused structure
-    ExpectRecords(outcome, records.path(), false);
+    tvtest::TempFolder records;
+    PlayEveryDialog(false, records.path());
 }
 
 // The same under Wine, with the x86_64 or the i686 ftpsh.exe that TVFTP_WINE_FTPSH names.
 TEST(FtpshDialogsUnderWine, EachDialogShowsTheControlsOfItsTemplate) {
-    const char* program = std::getenv("TVFTP_WINE_FTPSH");
-    if (program == nullptr || program[0] == '\0') GTEST_SKIP() << "TVFTP_WINE_FTPSH is not set";
     if (auto skipped = ftpsh_test::WineSkipReason()) GTEST_SKIP() << *skipped;
-    ScriptedServer server;
-    PlayEveryDialog(server);
-    tvtest::TempFolder records, local;
-    Outcome outcome = ftpsh_test::RunFtpshUnderWine(
-        program, {"--batch", "--screenshots", "Z:" + records.path(), "-c",
-                  Script(server, "Z:" + local.path())});
-    EXPECT_EQ(server.Finish(), "");
-    EXPECT_EQ(outcome.exitCode, 1) << Describe(outcome);  // the refused structure
-    ExpectRecords(outcome, records.path(), true);
+    tvtest::TempFolder records;
+    PlayEveryDialog(true, records.path());
     if (const char* keep = std::getenv("TVFTP_DIALOG_PICTURES")) {
         for (const auto& entry : std::filesystem::directory_iterator(records.path())) {
             if (entry.path().extension() == ".bmp")
